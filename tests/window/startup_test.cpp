@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -446,6 +447,8 @@ TEST_F(StartupTest, ALinkPlantedAfterTheCheckIsReplacedNotFollowed) {
 TEST_F(StartupTest, ALinkToANameInAnotherEncodingIsReadAndWrittenThrough) {
     const QByteArray folder = QFile::encodeName(dir.path());
     const QByteArray target("real\xff.dat");
+    // The scratch folder removes what it holds by names as text, which this one is not.
+    const auto removeTarget = qScopeGuard([&] { ::unlink((folder + '/' + target).constData()); });
     ASSERT_TRUE(WriteBytes(folder + '/' + target,
                            SettingsFile({"2", "False", "True", "False", "0", "0", "3"})));
     ASSERT_EQ(::symlink(target.constData(), (folder + "/zosys.dat").constData()), 0);
