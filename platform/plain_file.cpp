@@ -186,19 +186,63 @@ bool SyncAll(int fd) {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// The old file's own inode, emptied and written: for a folder that takes no new files.
-bool WriteInPlace(const Checked& at, const QByteArray& bytes) {
-    Fd fd(::openat(at.folder.get(), at.name.constData(),
-                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return false;
+// What stands at the checked name when the save comes to it. A file there is judged by the
+// kernel itself, by opening it for writing (neither truncated nor followed if it has become a
+// link): a file the user may not write, even the user's own made read-only, is refused with the
+// kernel's reason, and one the kernel lets the user write (root writes any) may be replaced. A
+// link there is not a file to judge: the rename replaces the link itself.
+struct Judged {
+    Fd file;           // the regular file at the name, open for writing
+    struct stat st {}; // what stood at the name: that file, or a link
+    bool present = false;
+};
+
+bool Judge(const Checked& at, Judged* out) {
+    out->file = Fd(::openat(at.folder.get(), at.name.constData(),
+                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (out->file.valid()) {
+        if (::fstat(out->file.get(), &out->st) != 0) return false;
+        if (!S_ISREG(out->st.st_mode)) {
+            errno = EINVAL;
+            return false;
+        }
+        out->present = true;
+        return true;
+    }
+    if (errno == ENOENT) return true; // nothing there: the save creates the file
+    // Systems refuse a link under O_NOFOLLOW with different errors; the name itself tells.
+    const int refused = errno;
+    if (::fstatat(at.folder.get(), at.name.constData(), &out->st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(out->st.st_mode)) {
+        out->present = true;
+        return true;
+    }
+    errno = refused;
+    return false;
+}
+
+// A rename replaces whatever stands at the name, so just before it the name must still hold
+// what was judged.
+bool StillJudged(const Checked& at, const Judged& judged) {
+    struct stat now {};
+    const bool there =
+        ::fstatat(at.folder.get(), at.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT) return false;
+    if (there == judged.present && (!there || SameFile(now, judged.st))) return true;
+    errno = EAGAIN;
+    return false;
+}
+
+// The judged file's own inode, emptied and written: for a folder that takes no new files.
+bool WriteInPlace(const Checked& at, Fd& file, const QByteArray& bytes) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return false;
+    if (::fstat(file.get(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) || !SameFile(st, at.st)) {
         errno = EAGAIN; // not the file that was checked
         return false;
     }
-    return ::ftruncate(fd.get(), 0) == 0 && WriteAll(fd.get(), bytes) && SyncAll(fd.get()) &&
-           fd.close();
+    return ::ftruncate(file.get(), 0) == 0 && WriteAll(file.get(), bytes) && SyncAll(file.get()) &&
+           file.close();
 }
 
 QByteArray TemporaryName(const QByteArray& name) {
@@ -244,9 +288,12 @@ bool SavePlainFile(const QString& path, const QByteArray& bytes, bool directFall
     if (at.kind != Kind::Regular && at.kind != Kind::Absent) return false;
     if (CheckedHook()) CheckedHook()();
 
+    Judged judged;
+    if (!Judge(at, &judged)) return false;
+
     // Until its bytes are in, the temporary file is the user's alone; it then takes the old
     // file's permissions, or the usual ones of a new file.
-    const bool replacing = at.kind == Kind::Regular;
+    const bool replacing = judged.file.valid();
     QByteArray temporary;
     Fd fd;
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
@@ -257,17 +304,19 @@ bool SavePlainFile(const QString& path, const QByteArray& bytes, bool directFall
         if (!fd.valid() && errno != EEXIST) break;
     }
     if (!fd.valid()) {
-        if (directFallback && replacing && errno == EACCES) return WriteInPlace(at, bytes);
+        if (directFallback && replacing && errno == EACCES)
+            return WriteInPlace(at, judged.file, bytes);
         return false;
     }
 
     bool ok = WriteAll(fd.get(), bytes) && SyncAll(fd.get());
     // A file system without permissions (a FAT stick) refuses them; the bytes matter more.
-    if (ok && replacing && ::fchmod(fd.get(), at.st.st_mode & 0777) != 0 && errno != EPERM &&
+    if (ok && replacing && ::fchmod(fd.get(), judged.st.st_mode & 0777) != 0 && errno != EPERM &&
         errno != ENOTSUP)
         ok = false;
     ok = fd.close() && ok;
-    // The rename replaces the checked name itself, whatever stands there now.
+    // The rename replaces the checked name itself, never a file its link leads to.
+    ok = ok && StillJudged(at, judged);
     ok = ok && ::renameat(at.folder.get(), temporary.constData(), at.folder.get(),
                           at.name.constData()) == 0;
     if (!ok) {

@@ -21,7 +21,9 @@ bool ReadPlainFile(const QString& path, qint64 maxBytes, QByteArray* bytes);
 // Replaces the file at path with bytes through a temporary file beside it, and only once every
 // byte is known to be on the disk; on any failure the old file keeps every byte, and errno tells
 // why. The temporary file is renamed over the name that was checked, which replaces that name
-// itself: a link put there since the check is replaced, never followed. With directFallback, a
+// itself: a link put there since the check is replaced, never followed. A file standing there is
+// replaced only when the system lets the user open it for writing, so a write-protected one (the
+// user's own too) keeps its bytes and its inode, and errno is EACCES. With directFallback, a
 // file in a folder that takes no new files is written in place (a failure there is still
 // reported, though the old bytes are then gone). On failure errno tells why.
 bool SavePlainFile(const QString& path, const QByteArray& bytes, bool directFallback = false);

@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/file_dialog.h"
@@ -141,6 +143,17 @@ protected:
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{bytes, bytes};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    // For a child process: goes on as an ordinary user, whom permissions bind (root writes
+    // anywhere). Run as root, the paths given are handed to the user nobody, who then becomes the
+    // process's only user and group; false when that fails.
+    static bool BecomeOrdinaryUser(const std::vector<QByteArray>& handOver) {
+        if (::geteuid() != 0) return true;
+        const uid_t nobody = 65534;
+        for (const QByteArray& path : handOver)
+            if (::chown(path.constData(), nobody, nobody) != 0) return false;
+        return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
     }
 
     // The packets the servo saw, as byte vectors.

@@ -77,14 +77,9 @@ protected:
         EXPECT_EXIT(
             {
                 int code = 0;
-                if (::geteuid() == 0) {
-                    const uid_t nobody = 65534;
-                    if (::chown(folder.constData(), nobody, nobody) != 0 ||
-                        ::chown(file.constData(), nobody, nobody) != 0 ||
-                        ::chmod(top.constData(), 0711) != 0 || ::setgid(nobody) != 0 ||
-                        ::setuid(nobody) != 0)
-                        code = 3;
-                }
+                if ((::geteuid() == 0 && ::chmod(top.constData(), 0711) != 0) ||
+                    !BecomeOrdinaryUser({folder, file}))
+                    code = 3;
                 if (code == 0 && ::chmod(folder.constData(), 0555) != 0) code = 3;
                 QFile probe(QString::fromLocal8Bit(folder) + QStringLiteral("/probe"));
                 if (code == 0 && probe.open(QIODevice::WriteOnly)) code = 2; // it took a file
@@ -340,6 +335,35 @@ TEST_F(ParamsFiles, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
 
     // Written in place, the old bytes are gone, but the failure is still reported.
     SaveInLockedFolder(10, "before");
+}
+
+// A file the user may not write is refused, though its folder takes new files, and stays the
+// very same file.
+TEST_F(ParamsFiles, AWriteProtectedFileIsNotReplaced) {
+    StartWindow();
+    w->ParamBlock = kServoBlock;
+    w->SetStatusText("before");
+    const QByteArray old = Lines({"0", "0", "180", "180", "30", "3", "180", "80", "41"});
+    WriteFile("kept.qel", old);
+    const QByteArray top = QFile::encodeName(dir.path());
+    const QByteArray file = QFile::encodeName(dir.filePath("kept.qel"));
+    struct stat before {};
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+    nextPath = dir.filePath("kept.qel");
+    EXPECT_EXIT(
+        {
+            if (!BecomeOrdinaryUser({top, file}) || ::access(top.constData(), W_OK | X_OK) != 0)
+                ::_exit(2);
+            w->save_Click();
+            const bool told = boxes.size() == 1 && boxes[0].text == "File Save error!";
+            ::_exit(told && w->StatusText() == "before" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile("kept.qel"), old);
 }
 
 TEST_F(ParamsFiles, LoadSendsLiveWritesOnTheLink) {

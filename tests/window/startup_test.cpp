@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -307,6 +308,31 @@ TEST_F(StartupTest, ReadOnlyDirectoryKeepsTheOldFileWhole) {
     EXPECT_EQ(ReadFile("zosys.dat"), saved);
 }
 
+// A settings file the user may not write is refused at exit, though its folder takes new files,
+// and stays the very same file.
+TEST_F(StartupTest, AWriteProtectedFileIsNotReplaced) {
+    const QByteArray saved = SettingsFile({"5", "False", "True", "False", "0", "0", "2"});
+    StartWindow(saved);
+    const QByteArray top = QFile::encodeName(dir.path());
+    const QByteArray file = QFile::encodeName(dir.filePath("zosys.dat"));
+    struct stat before {};
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+    w->Dimmar_Click();
+    EXPECT_EXIT(
+        {
+            if (!BecomeOrdinaryUser({top, file}) || ::access(top.constData(), W_OK | X_OK) != 0)
+                ::_exit(2);
+            w->cmd_exit_Click();
+            ::_exit(ended && boxes.size() == 1 && boxes[0].text == "zosys.dat save error!" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile("zosys.dat"), saved);
+}
+
 TEST_F(StartupTest, ANamedPipeOrDeviceCalledZosysDatIsNeverReplaced) {
     const QByteArray fifo = QFile::encodeName(dir.filePath("zosys.dat"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
@@ -421,6 +447,8 @@ TEST_F(StartupTest, ALinkPlantedAfterTheCheckIsReplacedNotFollowed) {
 TEST_F(StartupTest, ALinkToANameInAnotherEncodingIsReadAndWrittenThrough) {
     const QByteArray folder = QFile::encodeName(dir.path());
     const QByteArray target("real\xff.dat");
+    // The scratch folder removes what it holds by names as text, which this one is not.
+    const auto removeTarget = qScopeGuard([&] { ::unlink((folder + '/' + target).constData()); });
     ASSERT_TRUE(WriteBytes(folder + '/' + target,
                            SettingsFile({"2", "False", "True", "False", "0", "0", "3"})));
     ASSERT_EQ(::symlink(target.constData(), (folder + "/zosys.dat").constData()), 0);
