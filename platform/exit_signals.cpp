@@ -45,7 +45,22 @@ extern "C" void OnExitSignal(int signal) {
     errno = saved;
 }
 
+extern "C" void OnBrokenPipe(int) {}
+
 } // namespace
+
+void LoseWritesToGoneReaders() {
+    struct sigaction old {};
+    if (::sigaction(SIGPIPE, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    // A handler that does nothing rather than SIG_IGN: the write still fails with EPIPE, and a
+    // program started from here gets the default action back, as it expects, where an ignored
+    // signal would stay ignored in it.
+    struct sigaction action {};
+    action.sa_handler = OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {
     if (g_pipe[0] >= 0) return; // one catcher a process
@@ -97,6 +112,7 @@ void ExitSignals::onReadable() {
 
 #else
 
+void LoseWritesToGoneReaders() {}
 ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {}
 ExitSignals::~ExitSignals() = default;
 void ExitSignals::EndAtNextSignal() {}

@@ -1,5 +1,5 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP), brought into the event loop
-// so the program can end through its own exit procedure.
+// so the program can end through its own exit procedure; and SIGPIPE, which must not end it.
 #pragma once
 
 #include <QObject>
@@ -7,6 +7,10 @@
 class QSocketNotifier;
 
 namespace verrano {
+
+// A write to a pipe or socket whose reader has gone fails (EPIPE) rather than end the program;
+// programs it starts get the default back. Left alone when it was ignored at start.
+void LoseWritesToGoneReaders();
 
 // While one exists, the three signals are caught and announced by received() from the event
 // loop, once: the signals that follow ask for the same exit. One that was ignored when the

@@ -1,14 +1,16 @@
 // The signals that end a session (SIGTERM, SIGINT, SIGHUP) sent to the program and to a window
 // in a child process: each ends it through the exit procedure, and signals that come together ask
-// for one exit.
+// for one exit; and a window started with its standard error closed or without a reader.
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -71,6 +73,22 @@ protected:
 
     static bool Ended(QProcess& child) {
         return PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 20000);
+    }
+
+    // Starts the window in a child process, on the display when one is given, that presses
+    // Connect on a port without a device, which writes the reason to standard error; setUp runs
+    // in the child before the window's program starts.
+    void StartChildOnAMissingPort(QProcess& child, const std::function<void()>& setUp,
+                                  const QString& display = QString()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VERRANO_COM1", dir.filePath("no-such-device"));
+        environment.insert("DISPLAY", display);
+        child.setProcessEnvironment(environment);
+        child.setChildProcessModifier(setUp);
+        child.setWorkingDirectory(dir.path());
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--window-child", "connect", "-platform", display.isEmpty() ? "offscreen" : "xcb"});
     }
 
     // Signals the child is started with ignored, as nohup or a script's background job does.
@@ -156,6 +174,43 @@ TEST_F(ExitSignalsTest, ASignalIgnoredWhenTheWindowStartedStaysIgnored) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     PumpUntil([&] { return servo->packetCount() >= 1; });
     EXPECT_EQ(Seen(), std::vector<Bytes>{kClose});
+}
+
+TEST_F(ExitSignalsTest, AWindowWhoseStandardErrorIsClosedOrHasNoReaderEndsThroughItsExit) {
+    // `verrano 2>&-` on a real display: the first descriptor opened, the display connection,
+    // would be number 2, and the Connect error's reason would garble it for good. `verrano 2>&1 |
+    // tee log` after tee has ended: the reason would end the window on a broken pipe.
+    QProcess display;
+    display.setStandardErrorFile(QProcess::nullDevice());
+    display.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp"});
+    const auto stopDisplay = qScopeGuard([&] {
+        display.terminate();
+        display.waitForFinished(5000);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return display.canReadLine(); }, 20000)) << "no Xvfb";
+    const QString name = ":" + QString::fromLatin1(display.readLine().trimmed());
+    const std::function<void()> closed = [] { ::close(STDERR_FILENO); };
+    const std::function<void()> noReader = [] {
+        int ends[2];
+        if (::pipe(ends) != 0) return;
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::signal(SIGPIPE, SIG_DFL); // as a shell starts a program
+    };
+    for (const auto* setUp : {&closed, &noReader}) {
+        QProcess child;
+        StartChildOnAMissingPort(child, *setUp, name);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(child.readLine().trimmed(), "ready 0") << "ended by signal " << child.exitCode();
+        ASSERT_TRUE(QFile::remove(dir.filePath("zosys.dat")));
+        child.write("\n");
+        ASSERT_TRUE(Ended(child)) << "the window no longer takes its events";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(ReadFile("zosys.dat"), kDefaultFile);
+    }
 }
 
 TEST_F(ExitSignalsTest, AWindowKilledWhileConnectedLeavesTheServoFreeForTheNextConnect) {
