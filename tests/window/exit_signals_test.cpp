@@ -1,6 +1,7 @@
 // The signals that end a session (SIGTERM, SIGINT, SIGHUP) sent to the program and to a window
 // in a child process: each ends it through the exit procedure, and signals that come together ask
-// for one exit; and a window started with its standard error closed or without a reader.
+// for one exit; and a window started with its standard error closed, dead or stalled.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -211,6 +212,44 @@ TEST_F(ExitSignalsTest, AWindowWhoseStandardErrorIsClosedOrHasNoReaderEndsThroug
         EXPECT_EQ(child.exitCode(), 0);
         EXPECT_EQ(ReadFile("zosys.dat"), kDefaultFile);
     }
+}
+
+TEST_F(ExitSignalsTest, ASignalWellAfterAnUntakenOneEndsAStuckWindowAtOnce) {
+    // Standard error a pipe whose reader has stalled with the pipe full: the Connect error's
+    // reason blocks the window's thread, so the first signal's exit never starts.
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    const auto closeEnds = qScopeGuard([&] {
+        for (int end : ends)
+            if (end >= 0) ::close(end);
+    });
+    const QByteArray block(4096, 'x');
+    while (::write(ends[1], block.constData(), block.size()) > 0) {
+    }
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+    QProcess child;
+    StartChildOnAMissingPort(child, [&] { ::dup2(ends[1], STDERR_FILENO); });
+    ::close(ends[1]);
+    ends[1] = -1;
+    // The first start writes the default file, after the signals are caught.
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile("zosys.dat") == kDefaultFile; }, 20000));
+    Pump(300);
+    const auto pid = static_cast<pid_t>(child.processId());
+
+    // A logout's signals together are one request, which waits for the window.
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    Pump(1000);
+    ASSERT_EQ(child.state(), QProcess::Running);
+
+    // Ctrl+C pressed again a few seconds later ends it as if there were no handler.
+    Pump(static_cast<int>(4000 - sinceFirst.elapsed()));
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    ASSERT_TRUE(Ended(child)) << "the stuck window outlived a later signal";
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(child.exitCode(), SIGINT);
 }
 
 TEST_F(ExitSignalsTest, AWindowKilledWhileConnectedLeavesTheServoFreeForTheNextConnect) {
