@@ -2,10 +2,13 @@
 #include <QApplication>
 
 #include "platform/exit_signals.h"
+#include "platform/standard_streams.h"
 #include "platform/toolkit_translations.h"
 #include "window/frm_Set.h"
 
 int main(int argc, char** argv) {
+    // First of all: a closed standard stream would become whatever the program opens next.
+    verrano::SettleStandardStreams();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verrano"));
     // Message boxes and file dialogs use the toolkit's standard buttons and labels, which follow

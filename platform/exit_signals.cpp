@@ -5,8 +5,11 @@
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <iterator>
 #include <unistd.h>
@@ -23,21 +26,41 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_caught = 0;
 volatile sig_atomic_t g_endAtOnce = 0;
+volatile sig_atomic_t g_exitStarted = 0;
+// When the first signal came, on the monotonic clock in milliseconds; read and written by the
+// handler, which may run on any thread.
+std::atomic<std::int64_t> g_firstAtMs{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
 // Which of kSignals the handler took over; the others were ignored when the program started.
 bool g_handled[std::size(kSignals)] = {};
 
+// clock_gettime is safe in a signal handler.
+std::int64_t MonotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The signal ends the program as it would have without a handler, once the handler returns and
+// the signal is unblocked.
+void EndAsWithoutHandler(int signal) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 extern "C" void OnExitSignal(int signal) {
-    if (g_endAtOnce) {
-        // The exit procedure has nothing left to do but wait for the user: this signal ends the
-        // program as it would have without a handler, once the handler returns and the signal
-        // is unblocked.
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
+    // The exit procedure has nothing left to do but wait for the user.
+    if (g_endAtOnce) return EndAsWithoutHandler(signal);
+    // A session ends with several signals at once (SIGTERM then SIGHUP at a logout): the later
+    // ones ask for the same exit, which is already on its way. One that comes well after the
+    // first while the exit has not begun means the window's thread is stuck and the user asks
+    // again, as a second Ctrl+C does: only an end without the exit procedure is left.
+    if (g_caught) {
+        if (!g_exitStarted && MonotonicMs() - g_firstAtMs.load() >= ExitSignals::kLateSignalMs)
+            EndAsWithoutHandler(signal);
         return;
     }
-    // A session ends with several signals at once (SIGTERM then SIGHUP at a logout): the later
-    // ones ask for the same exit, which is already on its way.
-    if (g_caught) return;
+    g_firstAtMs.store(MonotonicMs());
     g_caught = 1;
     const int saved = errno;
     const char byte = static_cast<char>(signal);
@@ -45,7 +68,22 @@ extern "C" void OnExitSignal(int signal) {
     errno = saved;
 }
 
+extern "C" void OnBrokenPipe(int) {}
+
 } // namespace
+
+void LoseWritesToGoneReaders() {
+    struct sigaction old {};
+    if (::sigaction(SIGPIPE, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    // A handler that does nothing rather than SIG_IGN: the write still fails with EPIPE, and a
+    // program started from here gets the default action back, as it expects, where an ignored
+    // signal would stay ignored in it.
+    struct sigaction action {};
+    action.sa_handler = OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {
     if (g_pipe[0] >= 0) return; // one catcher a process
@@ -55,6 +93,7 @@ ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {
     }
     g_caught = 0;
     g_endAtOnce = 0;
+    g_exitStarted = 0;
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ExitSignals::onReadable);
     struct sigaction action {};
@@ -86,6 +125,10 @@ void ExitSignals::EndAtNextSignal() {
     g_endAtOnce = 1;
 }
 
+void ExitSignals::ExitStarted() {
+    g_exitStarted = 1;
+}
+
 bool ExitSignals::Requested() {
     return g_pipe[0] >= 0 && g_caught;
 }
@@ -97,9 +140,11 @@ void ExitSignals::onReadable() {
 
 #else
 
+void LoseWritesToGoneReaders() {}
 ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {}
 ExitSignals::~ExitSignals() = default;
 void ExitSignals::EndAtNextSignal() {}
+void ExitSignals::ExitStarted() {}
 bool ExitSignals::Requested() {
     return false;
 }

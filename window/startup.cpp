@@ -81,6 +81,8 @@ void frm_Set::cmd_exit_Click() {
     // the first one ends the program, the others find nothing left to do.
     if (bUnloading) return;
     bUnloading = true;
+    // From here a signal that comes late asks for this exit, not for an end without it.
+    ExitSignals::ExitStarted();
 
     if (Comm.portOpen()) {
         // Always the direct packet, whatever the route; no reply is awaited.

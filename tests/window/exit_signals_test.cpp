@@ -1,14 +1,17 @@
 // The signals that end a session (SIGTERM, SIGINT, SIGHUP) sent to the program and to a window
 // in a child process: each ends it through the exit procedure, and signals that come together ask
-// for one exit.
+// for one exit; and a window started with its standard error closed, dead or stalled.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -71,6 +74,22 @@ protected:
 
     static bool Ended(QProcess& child) {
         return PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 20000);
+    }
+
+    // Starts the window in a child process, on the display when one is given, that presses
+    // Connect on a port without a device, which writes the reason to standard error; setUp runs
+    // in the child before the window's program starts.
+    void StartChildOnAMissingPort(QProcess& child, const std::function<void()>& setUp,
+                                  const QString& display = QString()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VERRANO_COM1", dir.filePath("no-such-device"));
+        environment.insert("DISPLAY", display);
+        child.setProcessEnvironment(environment);
+        child.setChildProcessModifier(setUp);
+        child.setWorkingDirectory(dir.path());
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--window-child", "connect", "-platform", display.isEmpty() ? "offscreen" : "xcb"});
     }
 
     // Signals the child is started with ignored, as nohup or a script's background job does.
@@ -156,6 +175,81 @@ TEST_F(ExitSignalsTest, ASignalIgnoredWhenTheWindowStartedStaysIgnored) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     PumpUntil([&] { return servo->packetCount() >= 1; });
     EXPECT_EQ(Seen(), std::vector<Bytes>{kClose});
+}
+
+TEST_F(ExitSignalsTest, AWindowWhoseStandardErrorIsClosedOrHasNoReaderEndsThroughItsExit) {
+    // `verrano 2>&-` on a real display: the first descriptor opened, the display connection,
+    // would be number 2, and the Connect error's reason would garble it for good. `verrano 2>&1 |
+    // tee log` after tee has ended: the reason would end the window on a broken pipe.
+    QProcess display;
+    display.setStandardErrorFile(QProcess::nullDevice());
+    display.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp"});
+    const auto stopDisplay = qScopeGuard([&] {
+        display.terminate();
+        display.waitForFinished(5000);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return display.canReadLine(); }, 20000)) << "no Xvfb";
+    const QString name = ":" + QString::fromLatin1(display.readLine().trimmed());
+    const std::function<void()> closed = [] { ::close(STDERR_FILENO); };
+    const std::function<void()> noReader = [] {
+        int ends[2];
+        if (::pipe(ends) != 0) return;
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::signal(SIGPIPE, SIG_DFL); // as a shell starts a program
+    };
+    for (const auto* setUp : {&closed, &noReader}) {
+        QProcess child;
+        StartChildOnAMissingPort(child, *setUp, name);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(child.readLine().trimmed(), "ready 0") << "ended by signal " << child.exitCode();
+        ASSERT_TRUE(QFile::remove(dir.filePath("zosys.dat")));
+        child.write("\n");
+        ASSERT_TRUE(Ended(child)) << "the window no longer takes its events";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(ReadFile("zosys.dat"), kDefaultFile);
+    }
+}
+
+TEST_F(ExitSignalsTest, ASignalWellAfterAnUntakenOneEndsAStuckWindowAtOnce) {
+    // Standard error a pipe whose reader has stalled with the pipe full: the Connect error's
+    // reason blocks the window's thread, so the first signal's exit never starts.
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    const auto closeEnds = qScopeGuard([&] {
+        for (int end : ends)
+            if (end >= 0) ::close(end);
+    });
+    const QByteArray block(4096, 'x');
+    while (::write(ends[1], block.constData(), block.size()) > 0) {
+    }
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+    QProcess child;
+    StartChildOnAMissingPort(child, [&] { ::dup2(ends[1], STDERR_FILENO); });
+    ::close(ends[1]);
+    ends[1] = -1;
+    // The first start writes the default file, after the signals are caught.
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile("zosys.dat") == kDefaultFile; }, 20000));
+    Pump(300);
+    const auto pid = static_cast<pid_t>(child.processId());
+
+    // A logout's signals together are one request, which waits for the window.
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    Pump(1000);
+    ASSERT_EQ(child.state(), QProcess::Running);
+
+    // Ctrl+C pressed again a few seconds later ends it as if there were no handler.
+    Pump(static_cast<int>(4000 - sinceFirst.elapsed()));
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    ASSERT_TRUE(Ended(child)) << "the stuck window outlived a later signal";
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(child.exitCode(), SIGINT);
 }
 
 TEST_F(ExitSignalsTest, AWindowKilledWhileConnectedLeavesTheServoFreeForTheNextConnect) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/standard_streams.h"
+
 namespace verrano::test {
 int RunWindowChild(bool connect);
 }
@@ -40,6 +42,8 @@ void KeepTheUsersFilesInTheBuildTree() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does, for the windows started in a child process.
+    verrano::SettleStandardStreams();
     KeepTheUsersFilesInTheBuildTree();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
