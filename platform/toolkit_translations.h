@@ -9,7 +9,8 @@ class QTranslator;
 namespace verrano {
 
 // Installs the toolkit's translation for the locale into the application, which owns it; null
-// when the system has none for that language (the toolkit's English then stays).
+// when the system has none for that language (the toolkit's English then stays). The
+// application stays left to right whatever the language.
 QTranslator* InstallToolkitTranslations(const QLocale& locale);
 
 } // namespace verrano

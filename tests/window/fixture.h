@@ -28,16 +28,20 @@
 
 namespace verrano::test {
 
-// A left click in the middle of the widget, through the application's event filters as a user's
+// A left click at a point of the widget, through the application's event filters as a user's
 // click goes.
-inline void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+inline void ClickAt(QWidget* widget, QPointF at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
+}
+
+// A left click in the middle of the widget.
+inline void Click(QWidget* widget) {
+    ClickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
 }
 
 class WindowTest : public ::testing::Test {

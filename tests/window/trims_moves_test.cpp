@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <cmath>
 #include <unistd.h>
 
 #include "fixture.h"
 #include "link/pure/packets.h"
 #include "platform/picture_box.h"
+#include "platform/toolkit_translations.h"
 #include "ui_frm_Set.h"
 
 namespace verrano::test {
@@ -353,6 +355,29 @@ TEST_F(TrimsMovesTest, ASliderDraggedFastKeepsTheLink) {
     EXPECT_EQ(servo->packetCount(), 30);
     ::close(events[0]);
     ::close(events[1]);
+}
+
+TEST_F(TrimsMovesTest, ARightToLeftLanguageLeavesTheBarsRunningLeftToRight) {
+    // The toolkit's Hebrew catalogue, as a Hebrew desktop has it installed.
+    // Deleting it uninstalls it, however the test ends.
+    const std::unique_ptr<QTranslator> hebrew(
+        InstallToolkitTranslations(QLocale(QStringLiteral("he_IL"))));
+    ASSERT_NE(hebrew, nullptr) << "no toolkit translation for Hebrew";
+    StartWindow();
+    ConnectDirect();
+    w->show();
+
+    // Right of the centre trim's thumb, just left of the arrow (as wide as the bar is high):
+    // the trim rises by a page.
+    w->Label4_Click();
+    Take(3);
+    ClickAt(Zero(), QPointF(Zero()->width() - Zero()->height() - 3, Zero()->height() / 2.0));
+    EXPECT_EQ(Take(3),
+              (std::vector<Bytes>{Direct(0xE4, 0x87, 0x00), Direct(0xE4, 0x88, 10), Move(1500)}));
+    EXPECT_EQ(w->ui->txt_zero->text(), "10");
+    // The slider's right arrow, beside "+90", moves the servo toward +90.
+    ClickAt(Slider(), QPointF(Slider()->width() - 3, Slider()->height() / 2.0));
+    EXPECT_EQ(Take(1), std::vector<Bytes>{Move(1510)});
 }
 
 } // namespace
