@@ -9,6 +9,8 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include "platform/window_style.h"
+
 namespace verrano {
 
 namespace {
@@ -67,7 +69,7 @@ private:
 } // namespace
 
 QAction* OpenMenuBarFromKeys(QMenuBar* bar) {
-    auto* style = new KeyedTitleStyle(QApplication::style()->name());
+    auto* style = new KeyedTitleStyle(DesignedStyleName());
     style->setParent(bar);
     bar->setStyle(style);
 

@@ -1,12 +1,13 @@
 // The design's keyboard behaviour and focus mark for a Qt scroll bar.
 #include "platform/scroll_bar.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOption>
+
+#include "platform/window_style.h"
 
 namespace verrano {
 
@@ -61,7 +62,7 @@ public:
 
 void MakeDesignScrollBar(QScrollBar* bar) {
     bar->installEventFilter(new ArrowKeys(bar));
-    auto* style = new FocusMarkStyle(QApplication::style()->name());
+    auto* style = new FocusMarkStyle(DesignedStyleName());
     style->setParent(bar);
     bar->setStyle(style);
 }

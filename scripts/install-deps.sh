@@ -11,6 +11,7 @@ packages=(
     fonts-nanum fonts-dejavu-core
     qt6-translations-l10n
     xvfb
+    adwaita-qt6
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "platform/picture_box.h"
 #include "platform/printer.h"
 #include "platform/window_placement.h"
+#include "platform/window_style.h"
 #include "ui_frmTip.h"
 #include "window/twips.h"
 #include "window/window_font.h"
@@ -24,6 +25,7 @@ frmTip::frmTip(QWidget* parent, InputGuard* guard, PrintWait waitForPrint)
     // Before any button exists, so that none is ever seen unguarded.
     if (guard) guard->coverAccessibility(this);
     ui->setupUi(this);
+    KeepDesignedStyle(this);
     SpreadWindowFont(this);
     // Closing unloads the window, so the next "Cable View" loads it afresh.
     setAttribute(Qt::WA_DeleteOnClose);

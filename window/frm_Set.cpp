@@ -26,6 +26,7 @@
 #include "platform/option_group.h"
 #include "platform/picture_box.h"
 #include "platform/scroll_bar.h"
+#include "platform/window_style.h"
 #include "ui_frm_Set.h"
 #include "window/window_font.h"
 
@@ -106,6 +107,8 @@ frm_Set::frm_Set(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     // Before any control exists, so that a screen reader already running meets none unguarded.
     guard.coverAccessibility(this);
     ui->setupUi(this);
+    // Before the controls that take a style of their own over it.
+    KeepDesignedStyle(this);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.svg")));
 
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -121,7 +124,7 @@ frm_Set::frm_Set(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
 
     // The model and route menus mark their chosen item with a check mark alone; the handlers
     // set every mark themselves.
-    auto* checkStyle = new MenuCheckStyle(QApplication::style()->name());
+    auto* checkStyle = new MenuCheckStyle(DesignedStyleName());
     checkStyle->setParent(this);
     ui->ServoType1->setStyle(checkStyle);
     ui->Control_Option->setStyle(checkStyle);

@@ -1,6 +1,7 @@
 // Tests of how the two windows look: the font they are drawn in and captions that fit their
 // controls whatever the user's locale (ctest runs the WindowFont tests in the C locale and in a
-// Korean one, whose default fonts differ), and tooltips in the tooltips' own colours.
+// Korean one, whose default fonts differ) and whatever style the desktop imposes (the
+// DesktopStyle tests run under the Adwaita styles), and tooltips in the tooltips' own colours.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,18 +12,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolTip>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "fixture.h"
+#include "platform/picture_box.h"
 #include "ui_frm_Set.h"
 #include "window/frmTip.h"
 #include "window/frm_Set.h"
@@ -211,6 +218,50 @@ TEST_F(WindowFont, EveryCaptionOfBothWindowsFitsItsControl) {
         EXPECT_LE(room.taken, room.given) << model->text().toStdString();
     }
     EXPECT_EQ(model->text(), "Dimmar 13Kg");
+}
+
+// A desktop's own style and palette, imposed as a GNOME desktop does before the program starts
+// (ctest sets QT_STYLE_OVERRIDE): larger radio indicators, wider margins, thin scroll bars, a
+// taller menu bar and a dark palette under the design's blue captions.
+using DesktopStyle = WindowTest;
+
+TEST_F(DesktopStyle, TheWindowsKeepTheToolkitsOwnStyleAndPalette) {
+    // The style is installed and taken; without it every check below is void.
+    ASSERT_EQ(QApplication::style()->name().toLower().toStdString(),
+              qEnvironmentVariable("QT_STYLE_OVERRIDE").toLower().toStdString());
+    StartWindow();
+    w->Brevak_Control_Click();
+    w->show();
+    frmTip tip;
+    tip.show();
+    ExpectCaptionsFit(w.get());
+    ExpectCaptionsFit(&tip);
+
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMenuBar probe;
+    probe.setStyle(fusion.get());
+    probe.setFont(w->menuBar()->font());
+    probe.addMenu(QStringLiteral("File"));
+    EXPECT_EQ(w->menuBar()->height(), probe.sizeHint().height());
+
+    for (QScrollBar* bar : w->findChildren<QScrollBar*>(QRegularExpression("^HScroll"))) {
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt,
+                                                         QStyle::SC_ScrollBarSlider, bar);
+        EXPECT_EQ(thumb.height(), bar->height()) << Name(bar);
+    }
+
+    // The pictures have backgrounds of their own; the menu bar's overflow menu never shows in a
+    // window of fixed width.
+    const QPalette designed = fusion->standardPalette();
+    for (QWidget* c : w->findChildren<QWidget*>() + tip.findChildren<QWidget*>()) {
+        if (qobject_cast<PictureBox*>(c) || (c->isWindow() && c->objectName().isEmpty())) continue;
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::Highlight})
+            EXPECT_EQ(c->palette().color(role).name().toStdString(),
+                      designed.color(c->palette().currentColorGroup(), role).name().toStdString())
+                << Name(c) << ' ' << role;
+    }
 }
 
 // The label that shows the tooltip now on view.
