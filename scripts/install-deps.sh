@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-nanum fonts-dejavu-core
     qt6-translations-l10n
+    xvfb
 )
 
 missing=()
