@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
     // dropped remote session): the link and the settings are still closed and written then.
     verrano::AtProcessExit displayGone([&w] { w.ExitWithoutDisplay(); });
     w.show();
-    return app.exec();
+    // A print job may still be in the toolkit's print code, which the teardown would pull away.
+    return verrano::EndMain(app.exec());
 }

@@ -1,13 +1,21 @@
-// Running the exit procedure's work when the toolkit ends the process itself.
+// Running the exit procedure's work when the toolkit ends the process itself, and ending the
+// process without its teardown when a print job would still be inside the toolkit for it.
 #include "platform/process_end.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
+#include "platform/printer.h"
+
 namespace verrano {
 
 namespace {
+
+// How long the end waits for a print job: one the print system answers ends well within it;
+// one still stuck then would keep a program the user ended on screen.
+constexpr int kPrintJobEndBoundMs = 2000;
 
 struct Armed {
     std::mutex mutex;
@@ -22,6 +30,15 @@ Armed& TheArmed() {
     return *armed;
 }
 
+[[noreturn]] void EndAtOnce(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void EndPrintJobsOrEnd(int status) {
+    if (!PrintJobsEnded(kPrintJobEndBoundMs)) EndAtOnce(status);
+}
+
 extern "C" void OnProcessExit() {
     std::function<void()> work;
     {
@@ -33,6 +50,9 @@ extern "C" void OnProcessExit() {
         armed.work = nullptr;
     }
     work();
+    // exit() tells its handlers nothing of its status; the toolkit calls it on its own only
+    // when its display connection broke, with EXIT_FAILURE.
+    EndPrintJobsOrEnd(EXIT_FAILURE);
 }
 
 } // namespace
@@ -50,6 +70,11 @@ AtProcessExit::~AtProcessExit() {
     Armed& armed = TheArmed();
     std::lock_guard lock(armed.mutex);
     armed.work = nullptr;
+}
+
+int EndMain(int status) {
+    EndPrintJobsOrEnd(status);
+    return status;
 }
 
 } // namespace verrano

@@ -42,7 +42,7 @@ int RunWindowChild(bool connect) {
     });
     std::printf("ready %d\n", w.Comm.portOpen() ? 1 : 0);
     std::fflush(stdout);
-    return QApplication::exec();
+    return EndMain(QApplication::exec());
 }
 
 namespace {

@@ -1,18 +1,78 @@
 // Ends of the program that pass main() by: the display going away under a window in a child
-// process.
+// process, and an exit while a print job is still in the toolkit.
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <poll.h>
 #include <unistd.h>
 
 #include "fixture.h"
+#include "platform/printer.h"
 #include "platform/serial_control.h"
+#include "ui_frmTip.h"
+#include "window/frmTip.h"
 
 namespace verrano::test {
 
-// Keys of the window child beyond the Enter that clicks "Exit": 'l' chooses the timing "Low".
+namespace {
+
+// A print server that holds its answer to the default-printer query for a while; the query then
+// goes on in the toolkit's print code (the plugin, the printer), as the real one does. It says on
+// standard error when that code ran with the application object gone.
+class StallingPrintSystem : public PrintSystem {
+public:
+    QString defaultPrinter() override {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(300), [this] { return released_; });
+        }
+        if (!QCoreApplication::instance())
+            std::fprintf(stderr, "print code ran after the application object was gone\n");
+        QPrinterInfo::defaultPrinter();
+        QPrinter printer(QPrinter::HighResolution);
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+        return QStringLiteral("Fake");
+    }
+    bool print(const QString&, const PrintPage&, QString*) override { return true; }
+    // The application object is going: the print server answers now, and the one who goes waits
+    // for what the job does next, so the job's toolkit calls meet the end at its worst.
+    void releaseAndWait() {
+        std::unique_lock lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(2), [this] { return done_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    bool done_ = false;
+};
+
+} // namespace
+
+// Keys of the window child beyond the Enter that clicks "Exit": 'l' chooses the timing "Low";
+// a digit n clicks the cable window's Print with a print server that stalls, and "Exit" n ms
+// later.
 void ChildKey(frm_Set& w, char key) {
     if (key == 'l') w.opt_time[2]->click();
+    if (key < '1' || key > '9') return;
+    auto system = std::make_shared<StallingPrintSystem>();
+    SetPrintSystem(system);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
+                     [system] { system->releaseAndWait(); });
+    w.Cable_Click();
+    QTimer::singleShot(key - '0', Qt::PreciseTimer, &w,
+                       [&w] { w.findChild<QPushButton*>(QStringLiteral("cmd_exit"))->click(); });
+    w.cableWindow->ui->cmd_print->click();
 }
 
 namespace {
@@ -101,6 +161,21 @@ TEST_F(ProgramEndTest, TheDisplayGoingAwayEndsTheWindowThroughTheExitProcedure) 
     EXPECT_EQ(ReadFile("zosys.dat"), kLowFile);
     if (!lock.isEmpty()) EXPECT_FALSE(QFile::exists(lock)) << lock.toStdString();
     QFile::remove(lock); // one left by the ended child would only hold up the next test's port
+}
+
+TEST_F(ProgramEndTest, ExitJustAfterPrintLeavesNoPrintCodeRunningAfterTheApplication) {
+    for (const char* key : {"1", "2", "3"}) {
+        SCOPED_TRACE(key);
+        QProcess child;
+        ASSERT_TRUE(StartChild(child, {"--window-child"}));
+        child.write(key);
+        ASSERT_TRUE(Ended(child));
+        const QByteArray errors = child.readAllStandardError();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("application object was gone")) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("QCoreApplication")) << errors.toStdString();
+    }
 }
 
 } // namespace
