@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/exit_signals.h"
+#include "platform/process_end.h"
 #include "platform/standard_streams.h"
 #include "platform/toolkit_translations.h"
 #include "window/frm_Set.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     w.Form_Load();
     // A signal taken by a box that start-up showed has ended the program already.
     if (w.bUnloading) return 0;
+    // The toolkit ends the process itself when its display connection breaks (a logout, a
+    // dropped remote session): the link and the settings are still closed and written then.
+    verrano::AtProcessExit displayGone([&w] { w.ExitWithoutDisplay(); });
     w.show();
-    return app.exec();
+    // A print job may still be in the toolkit's print code, which the teardown would pull away.
+    return verrano::EndMain(app.exec());
 }

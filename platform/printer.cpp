@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -91,6 +92,15 @@ std::atomic<bool>& JobRunning() {
     return running;
 }
 
+// The last worker started. It is joined before the next one starts and at the program's end, so
+// that one that has left the print system has also left the toolkit (its thread's own clean-up)
+// before the application object goes. Never destroyed: the end may still look at it from exit(),
+// and a worker still stuck then is left to the process's end.
+std::thread& LastWorker() {
+    static std::thread* worker = new std::thread;
+    return *worker;
+}
+
 // What the worker and the waiting window share. The worker holds its own reference, so a job the
 // window gave up on can end at any time, even after the program has let go of everything else.
 struct Job {
@@ -102,8 +112,7 @@ struct Job {
     QObject* waker = nullptr; // lives on the window's thread while it waits; wakes its wait
 };
 
-void RunJob(const std::shared_ptr<Job>& job, const std::shared_ptr<PrintSystem>& system,
-            const PrintPage& page) {
+void RunJob(std::shared_ptr<Job> job, std::shared_ptr<PrintSystem> system, PrintPage page) {
     QString error;
     bool printed = false;
     const QString printer = system->defaultPrinter();
@@ -128,6 +137,10 @@ void RunJob(const std::shared_ptr<Job>& job, const std::shared_ptr<PrintSystem>&
             QMetaObject::invokeMethod(
                 job->waker, [] {}, Qt::QueuedConnection);
     }
+    // Nothing of the job is left on this thread once it says it is done.
+    job.reset();
+    system.reset();
+    page = PrintPage();
     JobRunning() = false;
 }
 
@@ -166,11 +179,13 @@ bool PrintClientArea(QWidget* widget, const PrintWait& wait, int boundMs, QStrin
         SetError(error, QStringLiteral("An earlier print job is still waiting on the printer."));
         return false;
     }
+    // The last worker has left the print system (no job runs), so this ends at once.
+    if (LastWorker().joinable()) LastWorker().join();
     auto job = std::make_shared<Job>();
     QObject waker;
     job->waker = &waker;
     try {
-        std::thread(RunJob, job, system, page).detach();
+        LastWorker() = std::thread(RunJob, job, system, page);
     } catch (const std::system_error&) {
         JobRunning() = false;
         SetError(error, QStringLiteral("The print job could not be started."));
@@ -193,6 +208,15 @@ bool PrintClientArea(QWidget* widget, const PrintWait& wait, int boundMs, QStrin
     }
     SetError(error, job->error);
     return job->printed;
+}
+
+bool PrintJobsEnded(int boundMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (JobRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (JobRunning()) return false;
+    if (LastWorker().joinable()) LastWorker().join();
+    return true;
 }
 
 } // namespace verrano

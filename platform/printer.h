@@ -46,4 +46,8 @@ using PrintWait = std::function<bool(const std::function<bool()>& done, int boun
 // refused until it ends.
 bool PrintClientArea(QWidget* widget, const PrintWait& wait, int boundMs, QString* error);
 
+// For the program's end, on the window's thread: waits up to boundMs for a job still in the print
+// system; true once none is left in the toolkit, which may then be torn down.
+bool PrintJobsEnded(int boundMs);
+
 } // namespace verrano

@@ -104,8 +104,10 @@ public:
 } // namespace
 
 LineSystem& SystemLine() {
-    static PlatformLine line;
-    return line;
+    // Never destroyed: a process that the toolkit ends through exit() still closes its port then,
+    // after the static objects made since the handler was registered are gone.
+    static PlatformLine* line = new PlatformLine;
+    return *line;
 }
 
 #ifdef Q_OS_UNIX

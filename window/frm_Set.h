@@ -221,6 +221,10 @@ public:
     void Form_Load();
     void cmd_exit_Click();
     void Exit_Click();
+    // The exit procedure for a process that ends without its display (the toolkit lost its
+    // connection and calls exit()): the link closed and the settings written, as Exit does, and
+    // a failed write told on standard error. Does nothing once the exit procedure has run.
+    void ExitWithoutDisplay();
     static bool FYFileFine(const QString& fileName);
 
     // ---- window/settings.cpp --------------------------------------------------------------
@@ -290,6 +294,10 @@ protected:
 private:
     void buildControlArrays();
     void wireEvents();
+    // window/startup.cpp: the exit procedure's work (0xEF and the port closed, the settings
+    // written); false, with errno's word in reason, when the settings were not written.
+    bool CloseLinkAndSaveSettings(int* reason);
+    static void ReportSettingsNotSaved(int reason);
 
     QString statusText;
 };

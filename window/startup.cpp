@@ -84,28 +84,12 @@ void frm_Set::cmd_exit_Click() {
     // From here a signal that comes late asks for this exit, not for an end without it.
     ExitSignals::ExitStarted();
 
-    if (Comm.portOpen()) {
-        // Always the direct packet, whatever the route; no reply is awaited.
-        RxMode = reply::Ack;
-        SendServoPacket(0xEF, 0, 0);
-        Comm.setPortOpen(false);
-    }
-
-    errno = 0;
-    const bool saved = SaveSystemSettings();
-    const int reason = errno;
-    // The link is closed and the file written or given up: what is left ends the program or
-    // waits for the user, so a signal from now on ends the program rather than wait.
-    ExitSignals::EndAtNextSignal();
-    if (!saved) {
+    int reason = 0;
+    if (!CloseLinkAndSaveSettings(&reason)) {
         if (ExitSignals::Requested()) {
             // The session is ending (a logout, a service manager): nobody is there to answer a
             // box, so the failure goes where such a session's messages are kept.
-            std::fprintf(stderr, "verrano: cannot write %s: %s\n",
-                         QFile::encodeName(
-                             QFileInfo(QString::fromLatin1(kSettingsFileName)).absoluteFilePath())
-                             .constData(),
-                         reason != 0 ? std::strerror(reason) : "not written");
+            ReportSettingsNotSaved(reason);
         } else {
             MsgBox(this, QStringLiteral("zosys.dat save error!"), MsgButtons::Ok,
                    MsgIcon::Exclamation);
@@ -121,6 +105,39 @@ void frm_Set::cmd_exit_Click() {
     }
     hide();
     QCoreApplication::exit(0);
+}
+
+bool frm_Set::CloseLinkAndSaveSettings(int* reason) {
+    if (Comm.portOpen()) {
+        // Always the direct packet, whatever the route; no reply is awaited.
+        RxMode = reply::Ack;
+        SendServoPacket(0xEF, 0, 0);
+        Comm.setPortOpen(false);
+    }
+
+    errno = 0;
+    const bool saved = SaveSystemSettings();
+    *reason = errno;
+    // The link is closed and the file written or given up: what is left ends the program or
+    // waits for the user, so a signal from now on ends the program rather than wait.
+    ExitSignals::EndAtNextSignal();
+    return saved;
+}
+
+void frm_Set::ReportSettingsNotSaved(int reason) {
+    std::fprintf(
+        stderr, "verrano: cannot write %s: %s\n",
+        QFile::encodeName(QFileInfo(QString::fromLatin1(kSettingsFileName)).absoluteFilePath())
+            .constData(),
+        reason != 0 ? std::strerror(reason) : "not written");
+}
+
+void frm_Set::ExitWithoutDisplay() {
+    if (bUnloading) return;
+    bUnloading = true;
+    // The process is already ending and the display is gone: no box, no window is touched.
+    int reason = 0;
+    if (!CloseLinkAndSaveSettings(&reason)) ReportSettingsNotSaved(reason);
 }
 
 void frm_Set::Exit_Click() {

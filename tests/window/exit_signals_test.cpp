@@ -17,8 +17,11 @@
 
 #include "fixture.h"
 #include "platform/exit_signals.h"
+#include "platform/process_end.h"
 
 namespace verrano::test {
+
+void ChildKey(frm_Set& w, char key);
 
 // The child's side: a window wired as the program wires it, connected to the servo on COM1 when
 // asked, that says on its output when it is ready. A line on its input clicks "Exit".
@@ -29,6 +32,7 @@ int RunWindowChild(bool connect) {
     w.Form_Load();
     // A signal taken by a box that start-up showed has ended the window already.
     if (w.bUnloading) return 0;
+    AtProcessExit displayGone([&w] { w.ExitWithoutDisplay(); });
     w.show();
     if (connect) w.cmd_connect_Click();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -36,11 +40,12 @@ int RunWindowChild(bool connect) {
         char c;
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n == 1 && c == '\n') w.findChild<QPushButton*>(QStringLiteral("cmd_exit"))->click();
+        if (n == 1) ChildKey(w, c);
         if (n == 0) input.setEnabled(false); // no more lines will come
     });
     std::printf("ready %d\n", w.Comm.portOpen() ? 1 : 0);
     std::fflush(stdout);
-    return QApplication::exec();
+    return EndMain(QApplication::exec());
 }
 
 namespace {

@@ -45,10 +45,13 @@ int main(int argc, char** argv) {
     // As the program does, for the windows started in a child process.
     verrano::SettleStandardStreams();
     KeepTheUsersFilesInTheBuildTree();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A window child keeps the platform its test chose (a display that goes away).
+    const bool child = argc > 1 && std::strcmp(argv[1], "--window-child") == 0;
+    if (!child || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // A window of the program in a process of its own, for tests that signal it.
-    if (argc > 1 && std::strcmp(argv[1], "--window-child") == 0)
+    if (child)
         return verrano::test::RunWindowChild(argc > 2 && std::strcmp(argv[2], "connect") == 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
