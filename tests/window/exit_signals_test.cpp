@@ -187,14 +187,12 @@ TEST_F(ExitSignalsTest, AWindowWhoseStandardErrorIsClosedOrHasNoReaderEndsThroug
     // would be number 2, and the Connect error's reason would garble it for good. `verrano 2>&1 |
     // tee log` after tee has ended: the reason would end the window on a broken pipe.
     QProcess display;
-    display.setStandardErrorFile(QProcess::nullDevice());
-    display.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp"});
+    const QString name = StartOwnDisplay(display);
     const auto stopDisplay = qScopeGuard([&] {
         display.terminate();
         display.waitForFinished(5000);
     });
-    ASSERT_TRUE(PumpUntil([&] { return display.canReadLine(); }, 20000)) << "no Xvfb";
-    const QString name = ":" + QString::fromLatin1(display.readLine().trimmed());
+    ASSERT_FALSE(name.isEmpty()) << "no Xvfb";
     const std::function<void()> closed = [] { ::close(STDERR_FILENO); };
     const std::function<void()> noReader = [] {
         int ends[2];

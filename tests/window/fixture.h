@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -140,6 +141,15 @@ protected:
         while (!condition() && t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return condition();
+    }
+
+    // An X server of the test's own on the first free display, for a window child that needs a
+    // real display; its name (":N"), or empty when none started. It ends with server.
+    static QString StartOwnDisplay(QProcess& server) {
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp"});
+        if (!PumpUntil([&] { return server.canReadLine(); }, 20000)) return {};
+        return ":" + QString::fromLatin1(server.readLine().trimmed());
     }
 
     // For a child process: every write past bytes fails, as on a full disk, without root.

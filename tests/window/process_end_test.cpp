@@ -5,8 +5,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <future>
-#include <poll.h>
-#include <unistd.h>
 
 #include "fixture.h"
 #include "platform/printer.h"
@@ -79,18 +77,9 @@ protected:
 
 // A logout, a dropped remote session or a crashed X server: the toolkit ends the process itself.
 TEST_F(ProgramEndTest, TheDisplayGoingAwayEndsTheWindowThroughTheExitProcedure) {
-    // An X server of its own, on the first free display, which it names once it is ready.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
     QProcess xServer;
-    xServer.start("Xvfb", {"-displayfd", QString::number(ready[1]), "-nolisten", "tcp"});
-    ::close(ready[1]);
-    QByteArray display(":");
-    pollfd p{ready[0], POLLIN, 0};
-    for (char c = 0; ::poll(&p, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n';)
-        display += c;
-    ::close(ready[0]);
-    ASSERT_GT(display.size(), 1) << "Xvfb did not start";
+    const QString display = StartOwnDisplay(xServer);
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
 
     servo->direct().version = 110;
     QProcess child;
