@@ -62,6 +62,9 @@ protected:
         EXPECT_TRUE(Take() == before) << name.toStdString();
     }
 
+    // In a save's child process: the save error alone was shown.
+    bool ToldSaveError() const { return boxes.size() == 1 && boxes[0].text == "File Save error!"; }
+
     // Saves locked/set.qel, in a folder that takes no new files, in a child process as a user
     // whom the folder's permissions bind (root writes anywhere) and whose writes past limit bytes
     // fail. The save must end with the status text given, and with the save error when that is
@@ -86,8 +89,8 @@ protected:
                 if (code == 0) {
                     LimitFileSize(limit);
                     w->save_Click();
-                    const bool told = boxes.size() == 1 && boxes[0].text == "File Save error!";
-                    if ((saved ? !boxes.empty() : !told) || w->StatusText() != status) code = 1;
+                    if ((saved ? !boxes.empty() : !ToldSaveError()) || w->StatusText() != status)
+                        code = 1;
                 }
                 ::_exit(code);
             },
@@ -326,8 +329,7 @@ TEST_F(ParamsFiles, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
         {
             LimitFileSize(10);
             w->save_Click();
-            const bool told = boxes.size() == 1 && boxes[0].text == "File Save error!";
-            ::_exit(told && w->StatusText() == "before" ? 0 : 1);
+            ::_exit(ToldSaveError() && w->StatusText() == "before" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadFile("mine.qel"), old);
@@ -356,8 +358,7 @@ TEST_F(ParamsFiles, AWriteProtectedFileIsNotReplaced) {
             if (!BecomeOrdinaryUser({top, file}) || ::access(top.constData(), W_OK | X_OK) != 0)
                 ::_exit(2);
             w->save_Click();
-            const bool told = boxes.size() == 1 && boxes[0].text == "File Save error!";
-            ::_exit(told && w->StatusText() == "before" ? 0 : 1);
+            ::_exit(ToldSaveError() && w->StatusText() == "before" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     struct stat after {};
